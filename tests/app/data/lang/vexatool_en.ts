@@ -1,0 +1,11 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_US">
+<context>
+    <name>Fixture</name>
+    <message>
+        <source>shared</source>
+        <translation>app-en</translation>
+    </message>
+</context>
+</TS>
